@@ -1,7 +1,10 @@
 // The MQTT parts on their own: broker URLs and module names (nothing that
-// reaches another module's topics), hostile payloads dropped whole, and
-// names between UTF-8 and Windows-1252.
+// reaches another module's topics), hostile payloads dropped whole, received
+// text escaped before it is printed, the budget of lines, and names between
+// UTF-8 and Windows-1252.
 #include "brokeraddress.h"
+#include "linebudget.h"
+#include "problemline.h"
 #include "windows1252.h"
 #include "wire.h"
 
@@ -18,8 +21,13 @@ private slots:
     void brokerUrls();
     void hostilePolls_data();
     void hostilePolls();
+    void hostileStates_data();
+    void hostileStates();
     void commands_data();
     void commands();
+    void shownText_data();
+    void shownText();
+    void lineBudget();
     void names_data();
     void names();
 };
@@ -46,6 +54,8 @@ void tst_mqttparts::brokerUrls_data() {
     QTest::newRow("port too big") << "mqtt://lab:65536" << false << false << "" << 0 << "";
     QTest::newRow("port with text") << "mqtt://lab:18x3" << false << false << "" << 0 << "";
     QTest::newRow("no host") << "mqtt://:1883" << false << false << "" << 0 << "";
+    QTest::newRow("password in the URL")
+        << "mqtt://user:secret@lab:1883/m" << false << false << "" << 0 << "";
 }
 
 void tst_mqttparts::brokerUrls() {
@@ -55,6 +65,8 @@ void tst_mqttparts::brokerUrls() {
     QCOMPARE(parsed.value.has_value(), valid);
     if (!valid) {
         QVERIFY(!parsed.error.empty());
+        QVERIFY(!QByteArray::fromStdString(parsed.error + shownUrl(url.toStdString()))
+                     .contains("secret"));
         return;
     }
     QFETCH(bool, tls);
@@ -84,6 +96,23 @@ void tst_mqttparts::hostilePolls_data() {
     QTest::newRow("truncated") << head + R"({"index":0,"header":1,)";
     QTest::newRow("not JSON") << QByteArray("online");
     QTest::newRow("negative poll") << QByteArray(R"({"poll":-1,"connected":true,"sensors":[]})");
+    // Above 2^63: read as signed, it would wrap to -2147483648, in range.
+    QTest::newRow("header wrapping to INT32_MIN")
+        << head + R"({"index":0,"header":18446744071562067968,"count":0,"raw":""}]})";
+}
+
+void tst_mqttparts::hostileStates_data() {
+    QTest::addColumn<QByteArray>("payload");
+    const QByteArray head = R"({"connected":true,"commands_allowed":true,"commands":[],)";
+    QTest::newRow("type 2^64-1, -1 if wrapped")
+        << head + R"("rate":5,"sensors":[{"name":"a","type":18446744073709551615}]})";
+    QTest::newRow("rate zero") << head + R"("rate":0,"sensors":[]})";
+    QTest::newRow("rate negative") << head + R"("rate":-5,"sensors":[]})";
+}
+
+void tst_mqttparts::hostileStates() {
+    QFETCH(QByteArray, payload);
+    QVERIFY(!decodeState(payload.toStdString()).has_value());
 }
 
 void tst_mqttparts::hostilePolls() {
@@ -94,11 +123,26 @@ void tst_mqttparts::hostilePolls() {
 void tst_mqttparts::commands_data() {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<int>("index"); // -1: dropped
-    QTest::newRow("valid") << QByteArray(R"({"index":2,"id":"v-1"})") << 2;
-    QTest::newRow("negative index") << QByteArray(R"({"index":-1,"id":"v-1"})") << -1;
-    QTest::newRow("fractional index") << QByteArray(R"({"index":1.5,"id":"v-1"})") << -1;
-    QTest::newRow("no id") << QByteArray(R"({"index":2})") << -1;
-    QTest::newRow("empty id") << QByteArray(R"({"index":2,"id":""})") << -1;
+    const auto with = [](const char* id) {
+        return QByteArray(R"({"index":2,"name":"Ajouter","poll":7,"id":")") + id + "\"}";
+    };
+    QTest::newRow("valid") << with("v3f-1") << 2;
+    QTest::newRow("id of every allowed sign") << with("a.Z_0:9-") << 2;
+    QTest::newRow("id with a newline") << with("a\\n") << -1;
+    QTest::newRow("id with an escape") << with("a\\u001b[2J") << -1;
+    QTest::newRow("id with a space") << with("a b") << -1;
+    QTest::newRow("id of 129 bytes") << with(QByteArray(129, 'a').constData()) << -1;
+    QTest::newRow("empty id") << with("") << -1;
+    QTest::newRow("no name") << QByteArray(R"({"index":2,"poll":7,"id":"v-1"})") << -1;
+    QTest::newRow("no poll") << QByteArray(R"({"index":2,"name":"A","id":"v-1"})") << -1;
+    QTest::newRow("negative poll")
+        << QByteArray(R"({"index":2,"name":"A","poll":-1,"id":"v-1"})") << -1;
+    QTest::newRow("negative index")
+        << QByteArray(R"({"index":-1,"name":"A","poll":7,"id":"v-1"})") << -1;
+    QTest::newRow("index wrapping to 0")
+        << QByteArray(R"({"index":18446744069414584320,"name":"A","poll":7,"id":"v-1"})") << -1;
+    QTest::newRow("fractional index")
+        << QByteArray(R"({"index":1.5,"name":"A","poll":7,"id":"v-1"})") << -1;
     QTest::newRow("bare number") << QByteArray("2") << -1;
 }
 
@@ -107,6 +151,44 @@ void tst_mqttparts::commands() {
     QFETCH(int, index);
     const auto command = decodeCommand(payload.toStdString());
     QCOMPARE(command ? command->index : -1, index);
+}
+
+void tst_mqttparts::shownText_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain and accented")
+        << QByteArray("D\xC3\xA9marrer") << QByteArray("D\xC3\xA9marrer");
+    QTest::newRow("forged line") << QByteArray("x\nsolvane-agent: command 0 run")
+                                 << QByteArray("x\\x0asolvane-agent: command 0 run");
+    QTest::newRow("terminal escape") << QByteArray("\x1b[2J") << QByteArray("\\x1b[2J");
+    QTest::newRow("C1 control") << QByteArray("a\xC2\x9B"
+                                              "b")
+                                << QByteArray("a\\xc2\\x9bb");
+    QTest::newRow("not UTF-8") << QByteArray("a\xE9") << QByteArray("a\\xe9");
+    QTest::newRow("too long") << QByteArray(200, 'a') << QByteArray(160, 'a') + "\xE2\x80\xA6";
+}
+
+void tst_mqttparts::shownText() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(shown(text.toStdString())), expected);
+}
+
+// A flood of one kind: three lines, then one that counts the rest when its
+// minute is over; another kind keeps its own budget.
+void tst_mqttparts::lineBudget() {
+    LineBudget budget;
+    const auto start = LineBudget::Clock::now();
+    int written = 0;
+    for (int i = 0; i < 3815; ++i)
+        written += budget.allow("bad", start + std::chrono::milliseconds(i)) ? 1 : 0;
+    QCOMPARE(written, 3);
+    QVERIFY(budget.allow("other", start));
+    QVERIFY(budget.summaries(start + std::chrono::seconds(59)).empty());
+    const auto later = start + std::chrono::seconds(61);
+    QCOMPARE(budget.summaries(later),
+             std::vector<std::string>{"\u2026 and 3,812 more like it (bad)"});
+    QVERIFY(budget.allow("bad", later));
 }
 
 void tst_mqttparts::names_data() {
