@@ -1,10 +1,10 @@
-// The MQTT parts on their own: broker URLs and module names (nothing that
+// The MQTT link's parts on their own: broker URLs and module names (nothing that
 // reaches another module's topics), hostile payloads dropped whole, received
 // text escaped before it is printed, the budget of lines, and names between
 // UTF-8 and Windows-1252.
 #include "brokeraddress.h"
 #include "linebudget.h"
-#include "problemline.h"
+#include "printabletext.h"
 #include "windows1252.h"
 #include "wire.h"
 
@@ -13,7 +13,7 @@
 using namespace solvane::mqtt;
 using solvane::utf8ToWindows1252;
 
-class tst_mqttparts : public QObject {
+class tst_mqttlink : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,7 +32,7 @@ private slots:
     void names();
 };
 
-void tst_mqttparts::brokerUrls_data() {
+void tst_mqttlink::brokerUrls_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<bool>("tls");
@@ -58,7 +58,7 @@ void tst_mqttparts::brokerUrls_data() {
         << "mqtt://user:secret@lab:1883/m" << false << false << "" << 0 << "";
 }
 
-void tst_mqttparts::brokerUrls() {
+void tst_mqttlink::brokerUrls() {
     QFETCH(QString, url);
     QFETCH(bool, valid);
     const ParsedAddress parsed = parseBrokerUrl(url.toStdString());
@@ -79,7 +79,7 @@ void tst_mqttparts::brokerUrls() {
     QCOMPARE(QString::fromStdString(parsed.value->module), module);
 }
 
-void tst_mqttparts::hostilePolls_data() {
+void tst_mqttlink::hostilePolls_data() {
     QTest::addColumn<QByteArray>("payload");
     const QByteArray head = R"({"poll":3,"connected":true,"sensors":[)";
     QTest::newRow("count beyond the buffer")
@@ -101,7 +101,7 @@ void tst_mqttparts::hostilePolls_data() {
         << head + R"({"index":0,"header":18446744071562067968,"count":0,"raw":""}]})";
 }
 
-void tst_mqttparts::hostileStates_data() {
+void tst_mqttlink::hostileStates_data() {
     QTest::addColumn<QByteArray>("payload");
     const QByteArray head = R"({"connected":true,"commands_allowed":true,"commands":[],)";
     QTest::newRow("type 2^64-1, -1 if wrapped")
@@ -110,17 +110,17 @@ void tst_mqttparts::hostileStates_data() {
     QTest::newRow("rate negative") << head + R"("rate":-5,"sensors":[]})";
 }
 
-void tst_mqttparts::hostileStates() {
+void tst_mqttlink::hostileStates() {
     QFETCH(QByteArray, payload);
     QVERIFY(!decodeState(payload.toStdString()).has_value());
 }
 
-void tst_mqttparts::hostilePolls() {
+void tst_mqttlink::hostilePolls() {
     QFETCH(QByteArray, payload);
     QVERIFY(!decodePoll(payload.toStdString()).has_value());
 }
 
-void tst_mqttparts::commands_data() {
+void tst_mqttlink::commands_data() {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<int>("index"); // -1: dropped
     const auto with = [](const char* id) {
@@ -146,14 +146,14 @@ void tst_mqttparts::commands_data() {
     QTest::newRow("bare number") << QByteArray("2") << -1;
 }
 
-void tst_mqttparts::commands() {
+void tst_mqttlink::commands() {
     QFETCH(QByteArray, payload);
     QFETCH(int, index);
     const auto command = decodeCommand(payload.toStdString());
     QCOMPARE(command ? command->index : -1, index);
 }
 
-void tst_mqttparts::shownText_data() {
+void tst_mqttlink::shownText_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("plain and accented")
@@ -168,7 +168,7 @@ void tst_mqttparts::shownText_data() {
     QTest::newRow("too long") << QByteArray(200, 'a') << QByteArray(160, 'a') + "\xE2\x80\xA6";
 }
 
-void tst_mqttparts::shownText() {
+void tst_mqttlink::shownText() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(shown(text.toStdString())), expected);
@@ -176,7 +176,7 @@ void tst_mqttparts::shownText() {
 
 // A flood of one kind: three lines, then one that counts the rest when its
 // minute is over; another kind keeps its own budget.
-void tst_mqttparts::lineBudget() {
+void tst_mqttlink::lineBudget() {
     LineBudget budget;
     const auto start = LineBudget::Clock::now();
     int written = 0;
@@ -191,7 +191,7 @@ void tst_mqttparts::lineBudget() {
     QVERIFY(budget.allow("bad", later));
 }
 
-void tst_mqttparts::names_data() {
+void tst_mqttlink::names_data() {
     QTest::addColumn<QByteArray>("utf8");
     QTest::addColumn<QByteArray>("windows1252");
     QTest::newRow("ascii") << QByteArray("Temp_1") << QByteArray("Temp_1");
@@ -203,11 +203,11 @@ void tst_mqttparts::names_data() {
     QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QByteArray("a?b");
 }
 
-void tst_mqttparts::names() {
+void tst_mqttlink::names() {
     QFETCH(QByteArray, utf8);
     QFETCH(QByteArray, windows1252);
     QCOMPARE(QByteArray::fromStdString(utf8ToWindows1252(utf8.toStdString())), windows1252);
 }
 
-QTEST_GUILESS_MAIN(tst_mqttparts)
-#include "tst_mqttparts.moc"
+QTEST_GUILESS_MAIN(tst_mqttlink)
+#include "tst_mqttlink.moc"
